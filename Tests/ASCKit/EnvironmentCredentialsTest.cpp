@@ -88,10 +88,23 @@ TEST_F(EnvironmentCredentialsTest, TheErrorNamesTheWholePath) {
     EXPECT_EQ(outcome(), unreadable("~other/none.p8"));
 }
 
-TEST_F(EnvironmentCredentialsTest, TheKeyItselfIsNoPath) {
+TEST_F(EnvironmentCredentialsTest, AKeyInThePlaceOfItsPathIsNoPathAndIsNotRepeated) {
     const WorkingFolder inside(home.path());
-    environment["ASC_PRIVATE_KEY"] = "-----BEGIN PRIVATE KEY-----\nMIG\n-----END PRIVATE KEY-----\n";
-    EXPECT_TRUE(outcome().starts_with("unreadablePrivateKey "));
+    const std::string base64(184, 'M');
+    for (const auto& key : {"-----BEGIN PRIVATE KEY-----\n" + base64 + "\n-----END PRIVATE KEY-----\n",
+                            std::string("-----BEGIN EC PRIVATE KEY----- MIG"), base64, base64 + "==\n"}) {
+        SCOPED_TRACE(key);
+        environment["ASC_PRIVATE_KEY"] = key;
+        EXPECT_EQ(outcome(),
+                  "unreadablePrivateKey ASC_PRIVATE_KEY, which holds the key itself instead of its path");
+    }
+}
+
+TEST_F(EnvironmentCredentialsTest, APathThatReadsLikeAKeyIsAPathWhenAFileIsThere) {
+    const WorkingFolder inside(home.path());
+    environment["ASC_PRIVATE_KEY"] = "PRIVATE KEY " + std::string(120, 'M');
+    home.write(environment["ASC_PRIVATE_KEY"], "PEM");
+    EXPECT_EQ(outcome(), "ok PEM");
 }
 
 TEST_F(EnvironmentCredentialsTest, AnEmptyPathIsTheWorkingFolder) {
